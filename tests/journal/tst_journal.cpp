@@ -15,6 +15,7 @@
 #include <atomic>
 #include <csignal>
 #include <thread>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -467,7 +468,7 @@ private slots:
         QCOMPARE(kindName(journal.open().kind), expected);
         SheetRecord sheet = blankSheet();
         const JournalError saved = journal.saveSheet(sheet);
-        QCOMPARE(kindName(saved.kind), expected);
+        QVERIFY2(kindName(saved.kind) == expected, qPrintable(saved.reason));
         if (expected == "None")
             return;
         QVERIFY2(saved.reason.contains("left as it is"), qPrintable(saved.reason));
@@ -611,6 +612,17 @@ private slots:
         row("unknown keyword", "postgresql://estrivo@/{db}?host={socket}&frob=1", "CannotOpen");
         row("unclosed IPv6 address", "postgresql://estrivo:s3cret-pw@[::1/{db}", "CannotOpen");
         row("port not a number", "postgresql://estrivo@localhost:54x/{db}", "CannotOpen");
+        // Passwords read as libpq reads them: "?" and "#" may stand in one as they are, and
+        // "/" only encoded; none of it reaches a message or the host name.
+        row("password with ? and #", "postgresql://estrivo:s3cret?x#y@/{db}?host={socket}",
+            "None");
+        row("password encoded", "postgresql://estrivo:s3cret%3F%23%2F%40@/{db}?host={socket}",
+            "None");
+        row("password with a raw /", "postgresql://estrivo:s3cret/x@/{db}?host={socket}",
+            "CannotOpen");
+        row("password parameter with #",
+            "postgresql:///{db}?host={socket}&user=estrivo&password=s3cret%23x",
+            "None");
     }
     void postgresLocations()
     {
@@ -624,9 +636,16 @@ private slots:
         Journal journal(uri);
         SheetRecord sheet = blankSheet();
         const JournalError saved = journal.saveSheet(sheet);
-        QCOMPARE(kindName(saved.kind), expected);
+        QVERIFY2(kindName(saved.kind) == expected, qPrintable(saved.reason));
         QVERIFY2(!saved.reason.contains("s3cret"), qPrintable(saved.reason));
         QVERIFY(!estrivo::displayLocation(uri).contains("s3cret"));
+        // What is handed to the driver: the password is never taken for a host or a database.
+        const std::optional<PostgresConnection> parsed = parsePostgresUri(uri, nullptr);
+        if (parsed) {
+            QVERIFY2(!parsed->host.contains("s3cret") && !parsed->database.contains("s3cret"),
+                     qPrintable(parsed->host + ' ' + parsed->database));
+            QVERIFY(parsed->password.isEmpty() || parsed->password.startsWith("s3cret"));
+        }
     }
 
     void displayLocation_data()
@@ -645,6 +664,14 @@ private slots:
             "postgresql://lab/estrivo?password=***&sslmode=require");
         row("@ in a parameter only", "postgresql://lab/estrivo?user=a@b",
             "postgresql://lab/estrivo?user=a@b");
+        row("? and # in the password", "postgresql://mara:p?w#d@lab/estrivo?sslmode=require",
+            "postgresql://mara:***@lab/estrivo?sslmode=require");
+        row("encoded ? # / in the password", "postgresql://mara:p%3Fw%23d%2F@lab:5433/estrivo",
+            "postgresql://mara:***@lab:5433/estrivo");
+        row("raw / in the password", "postgresql://mara:p/w@lab/estrivo",
+            "postgresql://mara:***@lab/estrivo");
+        row("encoded password parameter", "postgresql://lab/estrivo?Password=p%26w&x=1",
+            "postgresql://lab/estrivo?Password=***&x=1");
     }
     void displayLocation()
     {
@@ -724,6 +751,63 @@ private slots:
                           : "missing");
         }
         QCOMPARE(modes.join(' '), "700 700 600 600");
+    }
+
+    // Paths that are not a plain file: a link to a file not there yet is followed and what
+    // it points at is made private too, whatever the umask; a FIFO or a folder is refused at
+    // once, never waited on.
+    void oddJournalPaths()
+    {
+        const QString folder = m_scratch.filePath(QString("odd-%1").arg(++m_journals));
+        QVERIFY(QDir().mkpath(folder + "/real"));
+        const QString target = folder + "/real/journal.sqlite";
+        const QString link = folder + "/journal.sqlite";
+        QVERIFY(QFile::link(target, link));
+        const mode_t previous = umask(0);
+        Journal linked(link);
+        const JournalError opened = linked.open();
+        umask(previous);
+        QVERIFY_OK(opened);
+        SheetRecord sheet = blankSheet();
+        QVERIFY_OK(linked.saveSheet(sheet));
+        QStringList modes;
+        for (const QString &path : {target, target + "-wal"}) {
+            struct stat status
+            {
+            };
+            modes << (lstat(QFile::encodeName(path).constData(), &status) == 0
+                          ? QString::number(status.st_mode & 07777, 8)
+                          : "missing");
+        }
+        QCOMPARE(modes.join(' '), "600 600");
+        QVERIFY(QFileInfo(link).isSymLink());
+
+        const QString fifo = folder + "/fifo.sqlite";
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QElapsedTimer took;
+        took.start();
+        Journal piped(fifo);
+        const JournalError refused = piped.saveSheet(sheet);
+        QCOMPARE(kindName(refused.kind), "CannotOpen");
+        QVERIFY2(refused.reason.contains("not a regular file"), qPrintable(refused.reason));
+        QVERIFY(took.elapsed() < 5000);
+        QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    }
+
+    void operatorIsTheAccount()
+    {
+        // Whatever the environment says, the sheet names the account that printed it.
+        const QByteArray user = qgetenv("USER");
+        qputenv("USER", "mallory");
+        Journal journal(freshLocation(kSqlite));
+        SheetRecord sheet = blankSheet();
+        const JournalError saved = journal.saveSheet(sheet);
+        qputenv("USER", user);
+        QVERIFY_OK(saved);
+        const passwd *account = getpwuid(geteuid());
+        QVERIFY(account);
+        QCOMPARE(journal.sheet(sheet.id).value_or(SheetRecord{}).operatorName,
+                 QString::fromLocal8Bit(account->pw_name));
     }
 
     void sqliteKeepsWhatItCommits()
