@@ -367,41 +367,81 @@ void TestRecordsWindow::refreshKeepsTheOpenedSheet()
 void TestRecordsWindow::journalLocationIsTestedFirst()
 {
     const QString setting = u"journal/location"_s;
-    QCOMPARE(QSettings(u"Estrivo"_s, u"Estrivo"_s).contains(setting), false);
+    const auto settings = [] {
+        return QSettings(u"Estrivo"_s, u"Estrivo"_s);
+    };
+    QCOMPARE(settings().contains(setting), false);
     QFile notJournal(m_dir.filePath(u"notes.txt"_s));
     QVERIFY(notJournal.open(QIODevice::WriteOnly) && notJournal.write("not a database") > 0);
     notJournal.close();
+    const QString other = m_dir.filePath(u"office.sqlite"_s);
+    QCOMPARE(fillJournal(other, 3).size(), 3);
 
-    child<QAction>(u"journalLocation"_s)->trigger();
-    QTRY_VERIFY(m_window->findChild<JournalDialog *>());
-    QPointer<JournalDialog> dialog = m_window->findChild<JournalDialog *>();
+    const auto openDialog = [this] {
+        child<QAction>(u"journalLocation"_s)->trigger();
+        QPointer<JournalDialog> dialog;
+        if (!QTest::qWaitFor([&] { return (dialog = m_window->findChild<JournalDialog *>()); }))
+            qWarning("no journal dialog");
+        return dialog;
+    };
+    QPointer<JournalDialog> dialog = openDialog();
+    QVERIFY(dialog);
     auto *location = dialog->findChild<QLineEdit *>(u"location"_s);
     QCOMPARE(location->text(), m_journal);
     auto *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
     auto *status = dialog->findChild<QLabel *>(u"status"_s);
 
-    // Refused: the setting stays as it was, the window on its journal, the dialog open.
+    // Refused: not a database, or no journal there (the records program makes none).
     location->setText(notJournal.fileName());
     ok->click();
-    QTRY_VERIFY(status->text().startsWith(u"Not kept: "_s));
+    QTRY_VERIFY(status->text().startsWith(u"Not taken: "_s));
     QVERIFY2(status->text().contains(u"not a database"_s), qPrintable(status->text()));
-    QCOMPARE(QSettings(u"Estrivo"_s, u"Estrivo"_s).contains(setting), false);
+    const QString missing = m_dir.filePath(u"station/new-journal.sqlite"_s);
+    location->setText(missing);
+    ok->click();
+    QTRY_VERIFY2(status->text().contains(u"No journal at"_s), qPrintable(status->text()));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(u"station"_s)));
     QCOMPARE(m_window->journalLocation(), m_journal);
     QVERIFY(dialog->isVisible());
 
-    // Kept once it opens: the setting, and the window on the new, empty journal.
-    const QString fresh = m_dir.filePath(u"station/new-journal.sqlite"_s);
-    location->setText(fresh);
+    // A password typed into an address is masked at once and goes nowhere.
+    location->clear();
+    QTest::keyClicks(location, u"postgresql://mara:s3cret@lab/estrivo"_s);
+    QVERIFY2(!location->text().contains(u"s3cret"_s), qPrintable(location->text()));
+    QCOMPARE(dialog->location(), u"postgresql://mara@lab/estrivo"_s);
+    QVERIFY(dialog->findChild<QPushButton *>(u"keepPassword"_s)->isVisible());
+
+    // Browsing another journal: shown, said so above the table, the setting untouched.
+    location->setText(other);
     QSignalSpy opened(m_window.get(), &RecordsWindow::journalOpened);
     ok->click();
     QVERIFY(opened.wait());
-    QTRY_VERIFY(!dialog || !dialog->isVisible());
-    QCOMPARE(QSettings(u"Estrivo"_s, u"Estrivo"_s).value(setting).toString(), fresh);
-    QCOMPARE(resolveJournalLocation({}, false).location, fresh); // as both programs read it
-    QCOMPARE(m_window->journalLocation(), fresh);
-    QCOMPARE(m_stallions->topLevelItemCount(), 1);
-    QCOMPARE(m_stallions->topLevelItem(0)->text(1), u"0"_s);
-    QCOMPARE(m_table->model()->rowCount(), 0);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(m_window->journalLocation(), other);
+    QCOMPARE(settings().contains(setting), false);
+    QVERIFY2(m_window->viewingNote().startsWith(
+                 u"Viewing %1, not this workstation's journal"_s.arg(other)),
+             qPrintable(m_window->viewingNote()));
+    QTRY_COMPARE(m_table->model()->rowCount(), 3);
+
+    // Made this workstation's journal only when asked, and confirmed.
+    dialog = openDialog();
+    QVERIFY(dialog);
+    dialog->findChild<QCheckBox *>(u"forWorkstation"_s)->setChecked(true);
+    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QMessageBox *confirm = nullptr;
+    QTRY_VERIFY((confirm = dialog->findChild<QMessageBox *>(u"confirmWorkstationJournal"_s)));
+    confirm->button(QMessageBox::Yes)->click();
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(settings().value(setting).toString(), other);
+    QCOMPARE(resolveJournalLocation({}, false).location, other); // as both programs read it
+    QTRY_COMPARE(m_window->viewingNote(), QString());
+
+    // Back to the test's own journal for the tests after this one.
+    settings().remove(setting);
+    m_window->openJournal(m_journal);
+    QTRY_COMPARE(m_window->statusBar()->currentMessage(),
+                 u"%1 collections"_s.arg(m_sheets.size()));
 }
 
 QTEST_MAIN(TestRecordsWindow)
